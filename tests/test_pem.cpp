@@ -2,6 +2,7 @@
 // armour rules of RFC 7468.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,62 @@ TEST(Pem, Detection)
          EXPECT_FALSE(err.empty());
       }
    }
+}
+
+// Several blocks as users have them (a key, then its certificate; a chain):
+// each block with its label, text between them allowed, a malformed block
+// kept with its reason without spoiling the others.
+TEST(Pem, EveryBlock)
+{
+   const std::string key = "-----BEGIN PRIVATE KEY-----\nZm9v\n-----END PRIVATE KEY-----\n";
+   const std::string cert = "subject=CN = x\n-----BEGIN CERTIFICATE-----\nYmFy\n-----END CERTIFICATE-----\n";
+   const std::string encrypted =
+      "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n\nZm9v\n-----END RSA PRIVATE KEY-----\n";
+   struct Case {
+      const char* what;
+      std::string input;
+      PemStatus status;
+      std::vector<std::string> labels;   // of the blocks, "!" + label for a malformed one
+   };
+   const Case cases[] = {
+      {"one block", cert, PemStatus::Ok, {"CERTIFICATE"}},
+      {"a key, then a certificate", key + cert, PemStatus::Ok, {"PRIVATE KEY", "CERTIFICATE"}},
+      {"an encrypted key first", encrypted + cert, PemStatus::Ok, {"!RSA PRIVATE KEY", "CERTIFICATE"}},
+      {"text after the last block", key + "trailing text\n", PemStatus::Ok, {"PRIVATE KEY"}},
+      {"octets after the last block", key + std::string("\x30\x00", 2), PemStatus::Ok, {"PRIVATE KEY"}},
+      {"a block without END line last", key + "-----BEGIN X-----\nZm9v\n", PemStatus::Ok, {"PRIVATE KEY", "!X"}},
+      {"DER", std::string("\x30\x03\x02\x01\x05", 5), PemStatus::NotPem, {}},
+   };
+   for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<PemBlock> blocks;
+      ASSERT_EQ(pemDecodeAll(reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size(), blocks), c.status);
+      std::vector<std::string> labels;
+      for (const PemBlock& b : blocks) {
+         labels.push_back((b.error.empty() ? "" : "!") + b.label);
+         EXPECT_EQ(b.error.empty(), !b.der.empty());
+      }
+      EXPECT_EQ(labels, c.labels);
+   }
+   std::vector<PemBlock> blocks;
+   const std::string both = key + cert;
+   ASSERT_EQ(pemDecodeAll(reinterpret_cast<const uint8_t*>(both.data()), both.size(), blocks), PemStatus::Ok);
+   EXPECT_EQ(blocks.at(0).der, bytes("foo"));
+   EXPECT_EQ(blocks.at(1).der, bytes("bar"));
+}
+
+TEST(Pem, LabelsOfTypes)
+{
+   EXPECT_EQ(pemLabelsOf("Certificate").front(), "CERTIFICATE");
+   EXPECT_EQ(pemLabelsOf("CertificateList").front(), "X509 CRL");
+   const std::vector<std::string> req = pemLabelsOf("CertificationRequest");
+   EXPECT_NE(std::find(req.begin(), req.end(), "NEW CERTIFICATE REQUEST"), req.end());
+   const std::vector<std::string> cms = pemLabelsOf("ContentInfo");
+   EXPECT_NE(std::find(cms.begin(), cms.end(), "PKCS7"), cms.end());
+   EXPECT_NE(std::find(cms.begin(), cms.end(), "CMS"), cms.end());
+   EXPECT_TRUE(pemLabelsOf("BasicConstraintsSyntax").empty());
+   for (const char* type : {"Certificate", "CertificateList", "CertificationRequest", "ContentInfo"})
+      for (const std::string& label : pemLabelsOf(type)) EXPECT_TRUE(pemLabelValid(label)) << label;
 }
 
 }  // namespace
